@@ -13,7 +13,8 @@ class GitIgnore {
  public:
   // Compiles the patterns of one .gitignore text. Lines that do not compile are ignored.
   static std::shared_ptr<const GitIgnore> compile(std::string_view text);
-  // Reads and compiles a .gitignore file; an error when it is missing or unreadable. Reads the disk.
+  // Reads and compiles a .gitignore file; an error when it is missing or unreadable. Reads the
+  // disk.
   static Result<std::shared_ptr<const GitIgnore>> compileFile(const std::string& path);
 
   // True when relPath ("/"-separated, relative to this file's folder, no trailing "/") is ignored.

@@ -13,12 +13,13 @@ namespace kelva {
 
 // One copy marker found at the end of a name stem.
 struct marker {
-  std::string stem;  // the part before the marker
-  int64_t seq = 1;   // its sequence number (1 when absent or too large)
-  bool firm = false; // proves a copy by itself
+  std::string stem;   // the part before the marker
+  int64_t seq = 1;    // its sequence number (1 when absent or too large)
+  bool firm = false;  // proves a copy by itself
 };
 
-// The lower-cased last path element without its extension.
+// The lower-cased last path element without its extension ("Report (1).PDF" -> "report (1)").
+// Bytes that are not valid UTF-8 are kept as they are.
 std::string nameStem(std::string_view path);
 
 // The markers of a stem, in pattern order: "(N)", "copy [N]", then a plain trailing number.

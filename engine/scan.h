@@ -2,6 +2,7 @@
 // order. Call it from one thread; it starts and abandons its own hashing threads.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stop_token>
 #include <string>
@@ -19,5 +20,8 @@ namespace kelva {
 // listed. progress, when set, is called on the calling thread only. Reads the disk.
 Result<Report> ScanPaths(std::stop_token stop, const std::vector<std::string>& roots,
                          const Options& opts, const ProgressFunc& progress);
+
+// The number of hashing threads for a hash list of n files: n, at least 1, at most 32.
+size_t hashWorkerCount(size_t n);
 
 }  // namespace kelva

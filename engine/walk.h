@@ -37,8 +37,8 @@ struct gitIgnoreLayer {
 // Walks dir and everything below it that the folder rules allow. Returns nothing, or
 // cancelledError() once stop is requested. Unreadable folders and entries become warnings.
 Status walkGitAware(std::stop_token stop, const std::string& dir, bool inRepo,
-                    const std::vector<gitIgnoreLayer>& layers, Report& report,
-                    SizeBuckets& buckets, const ProgressFunc& progress);
+                    const std::vector<gitIgnoreLayer>& layers, Report& report, SizeBuckets& buckets,
+                    const ProgressFunc& progress);
 
 // Examines the files directly in dir (no folder, hidden-name or .gitignore rules, no progress).
 // Returns nothing, cancelledError(), or "error reading directory: ..." when dir can't be listed.
