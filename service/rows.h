@@ -1,0 +1,41 @@
+// The rows a finished scan sends to the page: totals, one GroupRow per group up to 500, one
+// FileRow per file with its action and reason, and the known-paths map built alongside. Pure
+// (apart from reading HOME for labels); safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/report.h"
+#include "service/records.h"
+
+namespace kelva {
+
+// The most group rows one result holds; the totals always cover every group.
+inline constexpr size_t kMaxGroupRows = 500;
+
+// A result's rows and the paths they show, with each file's size.
+struct ScanRows {
+  ScanResult result;
+  std::map<std::string, int64_t> known;
+};
+
+// One row for file with action and reason; adds the file's path and size to known. "dir" is
+// labelled after the first root that holds the file.
+FileRow fileRow(std::map<std::string, int64_t>& known, const std::vector<std::string>& roots,
+                const FileInfo& file, const std::string& action, const std::string& reason);
+
+// "quick": the roots' last elements joined by ", "; otherwise the first root with the home
+// folder shown as "~".
+std::string shortLabel(const std::string& mode, const std::vector<std::string>& roots);
+
+// The result of the scan id (mode, roots) from its report, and the paths its rows show.
+ScanRows buildRows(const Report& report, const std::string& id, const std::string& mode,
+                   const std::vector<std::string>& roots);
+
+// The history record of a finished scan: totals over all groups, startedAt and trash counts empty.
+ScanRecord historyRecord(const ScanResult& result);
+
+}  // namespace kelva

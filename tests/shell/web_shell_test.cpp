@@ -1,0 +1,261 @@
+// The loopback server of kelva-web, in process on a free port with the real App, driven with
+// cpp-httplib's client.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/linux_desktop.h"
+#include "service/app.h"
+#include "service/bridge.h"
+#include "shell/web/web_server.h"
+#include "shell/web/web_shell.h"
+
+namespace kelva {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
+constexpr char kVersion[] = "v9.9.9-test";
+
+class WebServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kelva-web-home-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    home_ = pattern;
+    setenv("HOME", home_.c_str(), 1);
+    ASSERT_EQ(server_.start(0), std::nullopt);
+    app_.startup(&shell_);
+  }
+  void TearDown() override {
+    server_.stop();
+    fs::remove_all(home_);
+  }
+
+  httplib::Client client() const { return httplib::Client("127.0.0.1", server_.port()); }
+  std::string host() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+
+  httplib::Result call(const std::string& body, httplib::Headers headers = {}) const {
+    if (headers.empty()) headers = {{"X-Kelva-Token", kToken}};
+    return client().Post("/bridge/call", headers, body, "application/json");
+  }
+
+  fs::path home_;
+  LinuxDesktop desktop_;
+  WebShell shell_{"/chosen/folder"};
+  App app_{desktop_, kVersion};
+  WebServer server_{app_, shell_, kToken};
+};
+
+TEST_F(WebServerTest, RequestsWithoutTheTokenOrALoopbackHostAreRefusedAndChangeNothing) {
+  const std::string finish = R"({"id": 1, "method": "FinishOnboarding", "args": []})";
+  const fs::path settings = home_ / ".config/kelva/settings.json";
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    std::string path = "/bridge/call";
+  };
+  const std::string otherPort = "127.0.0.1:" + std::to_string(server_.port() + 1);
+  const Case cases[] = {
+      {"no token", {{"X-Other", "1"}}},
+      {"a wrong token", {{"X-Kelva-Token", "0123456789abcdef0123456789abcdee"}}},
+      {"a token prefix", {{"X-Kelva-Token", "0123456789abcdef"}}},
+      {"a wrong cookie", {{"Cookie", "kelva_token=0123456789abcdef0123456789abcdee"}}},
+      {"the token in the address of a call",
+       {{"X-Other", "1"}},
+       std::string("/bridge/call?token=") + kToken},
+      {"a foreign host", {{"X-Kelva-Token", kToken}, {"Host", "attacker.example"}}},
+      {"a foreign host on our port",
+       {{"X-Kelva-Token", kToken}, {"Host", "attacker.example:" + std::to_string(server_.port())}}},
+      {"the loopback address on another port", {{"X-Kelva-Token", kToken}, {"Host", otherPort}}},
+  };
+  for (const Case& c : cases) {
+    httplib::Result res = client().Post(c.path, c.headers, finish, "application/json");
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, 403) << c.what;
+    EXPECT_EQ(res->body, "forbidden") << c.what;
+  }
+  for (const char* path : {"/", "/kelva-shell.js", "/bridge/events", "/bridge/title"}) {
+    httplib::Result res = client().Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 403) << path;
+  }
+  EXPECT_FALSE(fs::exists(settings));
+
+  httplib::Result byCookie =
+      client().Post("/bridge/call", {{"Cookie", std::string("a=b; kelva_token=") + kToken}}, finish,
+                    "application/json");
+  ASSERT_TRUE(byCookie);
+  EXPECT_EQ(byCookie->status, 200);
+  EXPECT_TRUE(fs::exists(settings));
+}
+
+TEST_F(WebServerTest, LoadingThePageWithTheTokenSetsTheCookieAndLoadsTheBridgeFirst) {
+  httplib::Result page = client().Get(std::string("/?token=") + kToken);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Set-Cookie"),
+            std::string("kelva_token=") + kToken + "; HttpOnly; SameSite=Strict; Path=/");
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'self'"),
+            std::string::npos);
+  size_t bridge = page->body.find("<script src=\"/kelva-shell.js\"></script>");
+  ASSERT_NE(bridge, std::string::npos);
+  EXPECT_LT(bridge, page->body.find("<script type=\"module\""));
+
+  httplib::Headers cookie = {{"Cookie", std::string("kelva_token=") + kToken}};
+  httplib::Result script = client().Get("/kelva-shell.js", cookie);
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->status, 200);
+  EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_NE(script->body.find("window.kelvaShell"), std::string::npos);
+
+  httplib::Result reload = client().Get("/", cookie);
+  ASSERT_TRUE(reload);
+  EXPECT_EQ(reload->status, 200);
+  EXPECT_FALSE(reload->has_header("Set-Cookie"));
+  httplib::Result missing = client().Get("/assets/no-such-file.js", cookie);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  httplib::Result wrong = client().Get("/?token=0123456789abcdef0123456789abcdee");
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->status, 403);
+  EXPECT_FALSE(wrong->has_header("Set-Cookie"));
+}
+
+TEST_F(WebServerTest, ACallIsAnsweredWithItsReply) {
+  httplib::Result info = call(R"({"id": 7, "method": "GetAppInfo", "args": []})");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->status, 200);
+  EXPECT_EQ(info->body, std::string(R"({"id":7,"result":{"version":")") + kVersion +
+                            R"(","onboarded":false}})");
+
+  httplib::Result chosen = call(R"({"id": 8, "method": "ChooseDirectory", "args": []})");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->body, R"({"id":8,"result":"/chosen/folder"})");
+}
+
+TEST_F(WebServerTest, ABodyThatIsNotACallIsAnsweredWithAnError) {
+  for (const char* body : {"{\"id\": 1, \"method\"", "", "[1, 2]", "{\"id\": 3}"}) {
+    httplib::Result reply = call(body);
+    ASSERT_TRUE(reply) << body;
+    EXPECT_EQ(reply->status, 200) << body;
+    json parsed = json::parse(reply->body, nullptr, false);
+    ASSERT_TRUE(parsed.is_object()) << reply->body;
+    EXPECT_TRUE(parsed.contains("id")) << reply->body;
+    ASSERT_TRUE(parsed["error"].is_string()) << reply->body;
+    EXPECT_FALSE(parsed["error"].get<std::string>().empty()) << reply->body;
+  }
+}
+
+TEST_F(WebServerTest, TheTitleAndOpenedLinksHaveRoutesOfTheirOwn) {
+  httplib::Headers token = {{"X-Kelva-Token", kToken}};
+  EXPECT_EQ(client().Get("/bridge/title", token)->body, R"({"title":"kelva"})");
+  shell_.setWindowTitle("kelva — Desktop");
+  EXPECT_EQ(client().Get("/bridge/title", token)->body, R"({"title":"kelva — Desktop"})");
+
+  EXPECT_EQ(client()
+                .Post("/bridge/open", token, R"({"url": "x-apple.systempreferences:x"})",
+                      "application/json")
+                ->status,
+            204);
+  EXPECT_EQ(client().Post("/bridge/open", token, R"({"link": 1})", "application/json")->status,
+            400);
+}
+
+// Reads the event stream on a thread of its own until count messages came or the stream ended.
+class EventStream {
+ public:
+  EventStream(int port, size_t count) {
+    std::promise<int> opened;
+    std::future<int> status = opened.get_future();
+    thread_ = std::thread([this, port, count, &opened] {
+      httplib::Client client("127.0.0.1", port);
+      bool announced = false;
+      client.Get(
+          "/bridge/events", {{"X-Kelva-Token", kToken}},
+          [&](const httplib::Response& res) {
+            announced = true;
+            opened.set_value(res.status);
+            return true;
+          },
+          [&](const char* data, size_t size) {
+            buffer_.append(data, size);
+            for (size_t end; (end = buffer_.find("\n\n")) != std::string::npos;) {
+              std::string message = buffer_.substr(0, end);
+              buffer_.erase(0, end + 2);
+              for (size_t at = 0; at < message.size();) {
+                size_t lineEnd = std::min(message.find('\n', at), message.size());
+                if (message.compare(at, 6, "data: ") == 0) {
+                  data_.push_back(message.substr(at + 6, lineEnd - at - 6));
+                }
+                at = lineEnd + 1;
+              }
+            }
+            return data_.size() < count;
+          });
+      if (!announced) opened.set_value(0);
+    });
+    status_ = status.get();
+  }
+  // The messages' data, once the stream has ended.
+  std::vector<std::string> join() {
+    thread_.join();
+    return data_;
+  }
+  int status() const { return status_; }
+
+ private:
+  std::thread thread_;
+  int status_ = 0;
+  std::string buffer_;
+  std::vector<std::string> data_;
+};
+
+TEST_F(WebServerTest, EventsReachTheStreamInTheOrderEmitted) {
+  constexpr int kEvents = 2000;
+  EventStream stream(server_.port(), kEvents);
+  ASSERT_EQ(stream.status(), 200);
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < kEvents; ++i) {
+    nlohmann::ordered_json payload = {
+        {"id", "scan-1"}, {"done", i}, {"name", "f" + std::to_string(i)}};
+    expected.push_back(eventMessage("scan:progress", payload));
+  }
+  std::thread emitter([&] {
+    for (int i = 0; i < kEvents; ++i) {
+      shell_.emitEvent("scan:progress", nlohmann::ordered_json::parse(expected[i]).at("payload"));
+    }
+  });
+  emitter.join();
+
+  EXPECT_EQ(stream.join(), expected);
+}
+
+TEST_F(WebServerTest, StoppingEndsOpenEventStreams) {
+  EventStream first(server_.port(), 1000);
+  EventStream second(server_.port(), 1000);
+  ASSERT_EQ(first.status(), 200);
+  ASSERT_EQ(second.status(), 200);
+
+  server_.stop();
+
+  // Each stream ends without having reached its count (a stream left open would hang here).
+  EXPECT_EQ(first.join(), std::vector<std::string>{});
+  EXPECT_EQ(second.join(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kelva
