@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "engine/result.h"
 #include "service/desktop.h"
 #include "service/records.h"
+#include "service/rows.h"
 #include "service/shell.h"
 
 namespace kelva {
@@ -36,9 +36,6 @@ struct CallResult {
 // The scan engine's entry point as the service calls it (ScanPaths unless a test supplies another).
 using ScanEngine = std::function<Result<Report>(std::stop_token, const std::vector<std::string>&,
                                                 const Options&, const ProgressFunc&)>;
-
-// Path -> size in bytes of every file that has a row in the current result.
-using KnownPaths = std::map<std::string, int64_t>;
 
 // The scan that runs now. Owned by App while its task runs.
 struct ActiveScan {

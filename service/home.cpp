@@ -12,10 +12,16 @@ Result<std::string> homeFolder() {
   return cleanPath(home);
 }
 
-Result<std::string> appConfigFolder() {
+Result<std::string> configFolder() {
   Result<std::string> home = homeFolder();
   if (!home) return home.error();
-  return joinPath(joinPath(home.value(), ".config"), "kelva");
+  return joinPath(home.value(), ".config");
+}
+
+Result<std::string> appConfigFolder() {
+  Result<std::string> config = configFolder();
+  if (!config) return config.error();
+  return joinPath(config.value(), "kelva");
 }
 
 std::string tildePath(const std::string& path) {

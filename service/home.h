@@ -12,6 +12,9 @@ namespace kelva {
 // HOME, cleaned; "$HOME is not defined" when it is unset or empty.
 Result<std::string> homeFolder();
 
+// The user's configuration folder: HOME/.config.
+Result<std::string> configFolder();
+
 // The folder holding settings.json and history.json: HOME/.config/kelva.
 Result<std::string> appConfigFolder();
 

@@ -133,12 +133,14 @@ void App::joinEndedTasks() {
 
 void App::performScan(std::stop_source stop, const std::string& id, const std::string& mode,
                       const std::vector<std::string>& roots, const ScanOptions& options) {
-  Result<ScanResult> result = Error{"the scan stopped unexpectedly"};
-  try {
-    result = runScanSync(stop.get_token(), id, mode, roots, options);
-  } catch (const std::exception& e) {
-    result = Error{e.what()};
-  }
+  // Whatever happens inside, the scan still ends with exactly one event.
+  const Result<ScanResult> result = [&]() -> Result<ScanResult> {
+    try {
+      return runScanSync(stop.get_token(), id, mode, roots, options);
+    } catch (const std::exception& e) {
+      return Error{e.what()};
+    }
+  }();
   {
     std::lock_guard lock(mu);
     if (active && active->id == id) active.reset();

@@ -30,8 +30,8 @@ std::string folderLabel(const std::vector<std::string>& roots, const std::string
 
 }  // namespace
 
-FileRow fileRow(std::map<std::string, int64_t>& known, const std::vector<std::string>& roots,
-                const FileInfo& file, const std::string& action, const std::string& reason) {
+FileRow fileRow(KnownPaths& known, const std::vector<std::string>& roots, const FileInfo& file,
+                const std::string& action, const std::string& reason) {
   known[file.Path] = file.Size;
   FileRow row;
   row.path = file.Path;

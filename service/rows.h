@@ -16,16 +16,19 @@ namespace kelva {
 // The most group rows one result holds; the totals always cover every group.
 inline constexpr size_t kMaxGroupRows = 500;
 
-// A result's rows and the paths they show, with each file's size.
+// Path -> size in bytes of every file that has a row in a result.
+using KnownPaths = std::map<std::string, int64_t>;
+
+// A result's rows and the paths they show.
 struct ScanRows {
   ScanResult result;
-  std::map<std::string, int64_t> known;
+  KnownPaths known;
 };
 
 // One row for file with action and reason; adds the file's path and size to known. "dir" is
 // labelled after the first root that holds the file.
-FileRow fileRow(std::map<std::string, int64_t>& known, const std::vector<std::string>& roots,
-                const FileInfo& file, const std::string& action, const std::string& reason);
+FileRow fileRow(KnownPaths& known, const std::vector<std::string>& roots, const FileInfo& file,
+                const std::string& action, const std::string& reason);
 
 // "quick": the roots' last elements joined by ", "; otherwise the first root with the home
 // folder shown as "~".

@@ -258,12 +258,11 @@ TEST_F(LifecycleTest, ProgressIsThrottledButTheFirstAndTheLastHashingReportPass)
   EXPECT_EQ(progress.back().payload["phase"], "hashing");
   EXPECT_EQ(progress.back().payload["done"], 2000);
   EXPECT_LT(progress.size(), 22000u / 10);
-  // Apart from the last, the events are 120 ms apart (the shell stamps them a moment after the
-  // throttle did, hence the small allowance).
+  // Apart from the last, the events are spaced by the throttle. The shell stamps them a moment
+  // after the throttle did, and a busy machine may stretch that moment, so only half the interval
+  // is required here; the exact boundaries are checked on ProgressThrottle itself.
   for (size_t i = 1; i + 1 < progress.size(); ++i) {
-    EXPECT_GE(progress[i].when - progress[i - 1].when,
-              kProgressInterval - std::chrono::milliseconds(5))
-        << i;
+    EXPECT_GE(progress[i].when - progress[i - 1].when, kProgressInterval / 2) << i;
   }
 }
 
