@@ -38,5 +38,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.ts"],
     setupFiles: ["src/test/setup.ts"],
+    // The theme test reads the stylesheet's text; every other style sheet stays out of the tests.
+    css: { include: [/app\.css\?raw$/] },
   },
 });

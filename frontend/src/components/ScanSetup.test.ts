@@ -196,5 +196,27 @@ describe("ScanSetup while a scan runs", () => {
     expect(screen.getByRole("button", { name: "Choose a folder…" })).toBeDisabled();
     expect(screen.getByRole("checkbox", { name: /Hidden files/ })).toBeDisabled();
     expect(screen.getByText("A scan is already running — see above.")).toBeInTheDocument();
+    const groups = [
+      "Quick scan",
+      "Deep scan",
+      "Choose a folder",
+      "Network scan",
+      "Skip while scanning",
+    ];
+    for (const name of groups) {
+      expect(screen.getByRole("group", { name: new RegExp(`^${name}`) })).toHaveAttribute(
+        "aria-disabled",
+        "true",
+      );
+    }
+  });
+
+  it("leaves the cards and the skip box active when no scan runs", async () => {
+    shell.answer("ListQuickFolders", () => folders("Desktop"));
+    show(false);
+    await waitFor(() => expect(quickButton()).toHaveTextContent("Scan Desktop"));
+    for (const name of ["Quick scan", "Deep scan", "Choose a folder", "Skip while scanning"]) {
+      expect(screen.getByRole("group", { name })).not.toHaveAttribute("aria-disabled");
+    }
   });
 });
