@@ -22,7 +22,9 @@
 namespace kelva {
 namespace {
 
-constexpr size_t kReadBufferSize = 256 * 1024;
+// Up to 32 workers share two cores: a small buffer per worker stays in cache and keeps the
+// resident memory of a scan low; larger buffers measured no faster.
+constexpr size_t kReadBufferSize = 64 * 1024;
 
 // The system's text for errno value err, lower-cased ("no such file or directory"), in English
 // whatever the locale.
