@@ -512,20 +512,19 @@ def ensure_tree(base, kind, seed, scale, log=print):
     BUILDERS[kind](plan, rng, scale)
     write_plan(plan, root, make_pool(seed))
     groups = plan.duplicate_groups(MIN_SIZE)
-    sizes = [size for _, size, _, _ in plan.files]
-    large = [s for s in sizes if s >= MIN_SIZE]
-    folders = sum(len(d) for _, d, _ in os.walk(root))
+    size_of = {rel: size for rel, size, _, _ in plan.files}
+    sizes = list(size_of.values()) + [size_of[target] for _, target in plan.links]
+    duplicate_paths = sum(len(g) for g in groups)
     summary = {
-        "files": len(plan.files) + len(plan.links),
-        "folders": folders,
-        "bytes": sum(sizes),
+        "files": len(sizes),
+        "folders": sum(len(d) for _, d, _ in os.walk(root)),
+        "bytes": sum(size_of.values()),  # on disk: a hard link adds no bytes
+        "files_min_size": sum(1 for s in sizes if s >= MIN_SIZE),
         "duplicate_groups": len(groups),
-        "duplicate_paths": sum(len(g) for g in groups),
+        "duplicate_paths": duplicate_paths,
+        "redundant_copies": duplicate_paths - len(groups),
         "hard_links": len(plan.links),
     }
-    size_of = {rel: size for rel, size, _, _ in plan.files}
-    summary["files_min_size"] = len(large) + sum(1 for _, t in plan.links if size_of[t] >= MIN_SIZE)
-    summary["redundant_copies"] = summary["duplicate_paths"] - summary["duplicate_groups"]
     with open(root + ".groups.json", "w", encoding="utf-8") as f:
         json.dump(groups, f, ensure_ascii=False)
     with open(marker, "w", encoding="utf-8") as f:
