@@ -165,11 +165,13 @@ export function trashedFile(home: string, name: string): Buffer {
 }
 
 // A folder (by default $HOME/Archive) that takes a scan far longer than any test waits: SLOW_FILES
-// files of 8 MiB (32 GiB to read, almost none of it on disk). Tests cancel the scan.
-export const SLOW_FILES = 4000;
+// sparse files of 16 MiB that share their size (320 GiB to hash, almost none of it on disk; two
+// cores hash a few GB/s, so the scan lasts minutes). The files stay small because all 32 hashing
+// workers start at once and the first completion, which shows the reading stage, waits for them.
+export const SLOW_FILES = 20000;
 
 export function seedSlowFolder(home: string, relPath = "Archive"): string {
   const folder = join(home, relPath);
-  sparseFiles(folder, SLOW_FILES, 8 << 20);
+  sparseFiles(folder, SLOW_FILES, 16 << 20);
   return folder;
 }
