@@ -37,7 +37,8 @@ struct hashed {
 };
 
 // Hands indexes from the feeder to the workers. It holds no buffer: an index offered stays with
-// the feeder until a worker takes it.
+// the feeder until a worker takes it. Each side waits on a condition of its own and wakes one
+// waiter of the other side, so a hand-off costs two wake-ups however many workers are idle.
 class jobQueue {
  public:
   // Offers i and waits until a worker has taken it. Returns false, with i withdrawn, when stop is
@@ -45,8 +46,8 @@ class jobQueue {
   bool put(size_t i, std::stop_token stop) {
     std::unique_lock lock(mu_);
     offered_ = i;
-    cv_.notify_all();
-    if (!cv_.wait(lock, stop, [&] { return !offered_; })) {
+    offerMade_.notify_one();
+    if (!offerTaken_.wait(lock, stop, [&] { return !offered_; })) {
       offered_.reset();
       return false;
     }
@@ -57,21 +58,22 @@ class jobQueue {
   void close() {
     std::lock_guard lock(mu_);
     closed_ = true;
-    cv_.notify_all();
+    offerMade_.notify_all();
   }
 
   // The next offered index, or nothing once the queue is closed and no offer is pending. Waits.
   std::optional<size_t> take() {
     std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return offered_ || closed_; });
+    offerMade_.wait(lock, [&] { return offered_ || closed_; });
     std::optional<size_t> i = std::exchange(offered_, std::nullopt);
-    if (i) cv_.notify_all();  // the feeder waits for this hand-off
+    if (i) offerTaken_.notify_one();  // the feeder waits for this hand-off
     return i;
   }
 
  private:
   std::mutex mu_;
-  std::condition_variable_any cv_;
+  std::condition_variable offerMade_;       // workers wait here
+  std::condition_variable_any offerTaken_;  // the feeder waits here, or for a stop
   std::optional<size_t> offered_;
   bool closed_ = false;
 };
