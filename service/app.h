@@ -84,7 +84,9 @@ class App {
   Result<std::vector<QuickFolder>> ListQuickFolders();
   // The stored scan history, newest first (the page receives null when it is empty).
   Result<std::vector<ScanRecord>> ListScans();
-  // Moves files of the current result to the Trash; every failure is a line of the result.
+  // Moves files of the current result to the Trash, each only while its path still names the
+  // very file the scan found (same device and inode, a regular file, no link); every failure is a
+  // line of the result.
   TrashResult MoveToTrash(const std::vector<std::string>& paths);
   // Shows a file of the current result in the file manager.
   Status RevealInFinder(const std::string& path);

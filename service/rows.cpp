@@ -32,7 +32,7 @@ std::string folderLabel(const std::vector<std::string>& roots, const std::string
 
 FileRow fileRow(KnownPaths& known, const std::vector<std::string>& roots, const FileInfo& file,
                 const std::string& action, const std::string& reason) {
-  known[file.Path] = file.Size;
+  known[file.Path] = KnownFile{file.Size, file.dev, file.ino};
   FileRow row;
   row.path = file.Path;
   row.name = baseName(file.Path);

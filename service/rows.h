@@ -16,8 +16,17 @@ namespace kelva {
 // The most group rows one result holds; the totals always cover every group.
 inline constexpr size_t kMaxGroupRows = 500;
 
-// Path -> size in bytes of every file that has a row in a result.
-using KnownPaths = std::map<std::string, int64_t>;
+// A file as the scan found it: its size, and its device and inode, which tell whether the path
+// still names that file later.
+struct KnownFile {
+  int64_t size = 0;
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  bool operator==(const KnownFile&) const = default;
+};
+
+// Path -> the file found there, for every file that has a row in a result.
+using KnownPaths = std::map<std::string, KnownFile>;
 
 // A result's rows and the paths they show.
 struct ScanRows {
@@ -25,8 +34,8 @@ struct ScanRows {
   KnownPaths known;
 };
 
-// One row for file with action and reason; adds the file's path and size to known. "dir" is
-// labelled after the first root that holds the file.
+// One row for file with action and reason; adds the file's path, size and identity to known.
+// "dir" is labelled after the first root that holds the file.
 FileRow fileRow(KnownPaths& known, const std::vector<std::string>& roots, const FileInfo& file,
                 const std::string& action, const std::string& reason);
 

@@ -1,5 +1,6 @@
 // Acting on files of the current result: moving them to the Trash and revealing one. Both accept
-// only paths that the current result shows (the keys of known).
+// only paths that the current result shows (the keys of known); a move also only the very file
+// the scan found there.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -33,12 +34,20 @@ TrashResult App::MoveToTrash(const std::vector<std::string>& paths) {
       result.failed.push_back(name + ": not a regular file");
       continue;
     }
+    // Another file at the path (saved over, or reached through a folder since swapped for a
+    // link to elsewhere) is not the one the user saw listed.
+    const KnownFile& listed = entry->second;
+    if (static_cast<uint64_t>(st.st_dev) != listed.dev ||
+        static_cast<uint64_t>(st.st_ino) != listed.ino) {
+      result.failed.push_back(name + ": replaced since the scan");
+      continue;
+    }
     if (std::optional<std::string> failure = desktop_.trashItem(path)) {
       result.failed.push_back(name + ": " + *failure);
       continue;
     }
     result.trashed += 1;
-    result.freed += entry->second;
+    result.freed += listed.size;
     known.erase(entry);
   }
   std::sort(result.failed.begin(), result.failed.end());

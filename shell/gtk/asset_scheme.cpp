@@ -48,11 +48,6 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-bool isAppUri(std::string_view uri) {
-  constexpr std::string_view prefix = kAppStartUri;
-  return uri.substr(0, prefix.size()) == prefix;
-}
-
 void registerAssetScheme(WebKitWebContext* context, const Asset* (*findAsset)(std::string_view)) {
   webkit_web_context_register_uri_scheme(
       context, kAppScheme, serve, new AssetFinder(findAsset),

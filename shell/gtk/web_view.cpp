@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/gtk/app_origin.h"
 #include "shell/gtk/asset_scheme.h"
 
 namespace kelva {
@@ -39,7 +40,10 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr && isAppUri(uri)) {
+  const PageRequest request = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION
+                                  ? PageRequest::kNavigation
+                                  : PageRequest::kNewWindow;
+  if (uri != nullptr && allowsPageRequest(request, uri)) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);

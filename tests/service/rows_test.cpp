@@ -71,8 +71,11 @@ TEST(FileRow, NamesExtensionAndFolderLabel) {
       {{"/h/Desktop"}, "/elsewhere/x", "x", "", ""},
   };
   for (const auto& c : cases) {
-    std::map<std::string, int64_t> known;
-    FileRow row = fileRow(known, c.roots, *file(c.path, 2048), "delete", "named as a copy");
+    KnownPaths known;
+    FileRef f = file(c.path, 2048);
+    f->dev = 7;
+    f->ino = 42;
+    FileRow row = fileRow(known, c.roots, *f, "delete", "named as a copy");
     EXPECT_EQ(row.path, c.path);
     EXPECT_EQ(row.name, c.name) << c.path;
     EXPECT_EQ(row.dir, c.dir) << c.path;
@@ -81,7 +84,7 @@ TEST(FileRow, NamesExtensionAndFolderLabel) {
     EXPECT_EQ(row.humanSize, "2.00 KB");
     EXPECT_EQ(row.action, "delete");
     EXPECT_EQ(row.reason, "named as a copy");
-    EXPECT_EQ(known, (std::map<std::string, int64_t>{{c.path, 2048}}));
+    EXPECT_EQ(known, (KnownPaths{{c.path, {2048, 7, 42}}}));
   }
 }
 
@@ -169,13 +172,13 @@ TEST(BuildRows, ActionsReasonsAndTotals) {
                                       "link e.bin (hard link \u2014 removing it frees nothing)"}));
 
   // Every row's path is known with its size; the copy without a row is not.
-  EXPECT_EQ(rows.known, (std::map<std::string, int64_t>{{"/r/a.bin", 3000},
-                                                        {"/r/a (1).bin", 3000},
-                                                        {"/r/a-link.bin", 3000},
-                                                        {"/r/b.bin", 1000},
-                                                        {"/r/c.bin", 1000},
-                                                        {"/r/d.bin", 500},
-                                                        {"/r/e.bin", 500}}));
+  EXPECT_EQ(rows.known, (KnownPaths{{"/r/a.bin", {3000}},
+                                    {"/r/a (1).bin", {3000}},
+                                    {"/r/a-link.bin", {3000}},
+                                    {"/r/b.bin", {1000}},
+                                    {"/r/c.bin", {1000}},
+                                    {"/r/d.bin", {500}},
+                                    {"/r/e.bin", {500}}}));
 
   ScanRecord record = historyRecord(r);
   EXPECT_EQ(record.id, "scan-1");

@@ -1,7 +1,10 @@
 #include "tests/service/scan_support.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace kelva::test {
@@ -34,6 +37,27 @@ ScanEngine returning(Report report) {
                   const ProgressFunc& progress) -> Result<Report> {
     if (progress) progress("scanning", 0, 0, roots.front() + "/first");
     Report copy = report;
+    // Fresh files (scans may run at once) with the identity the walk would measure now; 0 for a
+    // file that is not there.
+    for (Group& group : copy.Groups) {
+      std::map<const FileInfo*, FileRef> measured;
+      for (FileRef& file : group.Files) {
+        auto fresh = std::make_shared<FileInfo>(*file);
+        struct stat st;
+        const bool found = ::lstat(fresh->Path.c_str(), &st) == 0;
+        fresh->dev = found ? static_cast<uint64_t>(st.st_dev) : 0;
+        fresh->ino = found ? static_cast<uint64_t>(st.st_ino) : 0;
+        measured[file.get()] = fresh;
+        file = fresh;
+      }
+      auto swap = [&](FileRef& file) {
+        if (file) file = measured.at(file.get());
+      };
+      swap(group.Keep);
+      for (auto* list : {&group.Delete, &group.Ambiguous, &group.Aliases}) {
+        for (FileRef& file : *list) swap(file);
+      }
+    }
     copy.Roots = roots;
     copy.Root = roots.front();
     return copy;
@@ -58,6 +82,11 @@ void Gate::open() {
     opened_ = true;
   }
   changed_.notify_all();
+}
+
+void Gate::close() {
+  std::lock_guard lock(mu_);
+  opened_ = false;
 }
 
 nlohmann::ordered_json callOk(App& app, const std::string& method, const nlohmann::json& args) {

@@ -19,7 +19,8 @@ namespace kelva::test {
 // copies to delete. Sizes are taken as given (the disk is not asked).
 Report reportOf(const std::vector<std::vector<std::pair<std::string, int64_t>>>& groups);
 
-// An engine that sends one "scanning" report and returns report.
+// An engine that sends one "scanning" report and returns report, with each file's device and
+// inode read from the disk at that moment.
 ScanEngine returning(Report report);
 
 // Lets a test hold engines inside ScanPaths until it opens the gate or the scan is cancelled.
@@ -30,6 +31,8 @@ class Gate {
   // Blocks until count engines have entered wait() in all.
   void waitEntered(int count = 1);
   void open();
+  // Makes later waits block again (engines already past the gate go on).
+  void close();
 
  private:
   std::mutex mu_;

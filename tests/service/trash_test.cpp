@@ -109,6 +109,40 @@ TEST_F(TrashTest, FailureLinesAreSortedByteWiseWithTheHistoryLineLast) {
   EXPECT_EQ(test::readFile(home.historyFile()), "not json");
 }
 
+// The page can only name listed paths, but the disk may change under them after the scan: a
+// folder swapped for a link to elsewhere, or a file saved over by another. The move then refuses
+// rather than trash a file the user never saw.
+TEST_F(TrashTest, APathThatNoLongerNamesTheListedFileIsRefused) {
+  const std::vector<std::pair<std::string, int64_t>> group = {
+      {desk("keep.bin"), 10}, {desk("album/photo.bin"), 10}, {desk("saved over.bin"), 10}};
+  App app(desktop, "v1", test::returning(test::reportOf({group})));
+  app.startup(&shell);
+  scan(app, {group});
+
+  // album becomes a link to a folder holding another photo.bin; "saved over.bin" a new file.
+  const std::string elsewhere = home.at("Documents/private/photo.bin");
+  test::writeFile(elsewhere, "someone else's photo");
+  std::filesystem::rename(desk("album"), desk("album.old"));
+  ASSERT_EQ(::symlink(home.at("Documents/private").c_str(), desk("album").c_str()), 0);
+  std::filesystem::rename(desk("saved over.bin"), desk("saved over.old"));
+  test::writeFile(desk("saved over.bin"), "content");
+
+  ordered_json result = move(app, {desk("album/photo.bin"), desk("saved over.bin")});
+  EXPECT_EQ(result,
+            ordered_json({{"trashed", 0},
+                          {"freed", 0},
+                          {"failed", json::array({"photo.bin: replaced since the scan",
+                                                  "saved over.bin: replaced since the scan"})}}));
+  EXPECT_TRUE(desktop.trashed().empty());
+  EXPECT_EQ(test::readFile(elsewhere), "someone else's photo");
+
+  // Put back as they were, the same files are moved.
+  std::filesystem::remove(desk("album"));
+  std::filesystem::rename(desk("album.old"), desk("album"));
+  std::filesystem::rename(desk("saved over.old"), desk("saved over.bin"));
+  EXPECT_EQ(move(app, {desk("album/photo.bin"), desk("saved over.bin")})["trashed"], 2);
+}
+
 TEST_F(TrashTest, NothingMovedMeansNoHistoryWrite) {
   const std::vector<std::pair<std::string, int64_t>> group = {{desk("a.bin"), 10},
                                                               {desk("a copy.bin"), 10}};

@@ -1,8 +1,14 @@
 // The loopback server of kelva-web, in process on a free port with the real App, driven with
 // cpp-httplib's client.
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -99,6 +105,65 @@ TEST_F(WebServerTest, RequestsWithoutTheTokenOrALoopbackHostAreRefusedAndChangeN
   ASSERT_TRUE(byCookie);
   EXPECT_EQ(byCookie->status, 200);
   EXPECT_TRUE(fs::exists(settings));
+}
+
+// True when a TCP connection to address (port set by the caller) is accepted.
+bool accepts(const sockaddr* address, socklen_t size) {
+  int fd = ::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool connected = ::connect(fd, address, size) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// The server listens on 127.0.0.1 alone: another loopback address, and every other address of
+// this machine's interfaces (IPv4 and IPv6), find nothing on its port.
+TEST_F(WebServerTest, ListensOnTheLoopbackAddressAlone) {
+  const uint16_t port = htons(static_cast<uint16_t>(server_.port()));
+  sockaddr_in loopback{};
+  loopback.sin_family = AF_INET;
+  loopback.sin_port = port;
+  ASSERT_EQ(inet_pton(AF_INET, "127.0.0.1", &loopback.sin_addr), 1);
+  EXPECT_TRUE(accepts(reinterpret_cast<sockaddr*>(&loopback), sizeof loopback));
+
+  std::vector<std::pair<std::string, sockaddr_storage>> others;
+  sockaddr_storage second{};
+  auto* secondIn = reinterpret_cast<sockaddr_in*>(&second);
+  secondIn->sin_family = AF_INET;
+  ASSERT_EQ(inet_pton(AF_INET, "127.0.0.2", &secondIn->sin_addr), 1);
+  others.push_back({"127.0.0.2", second});
+  ifaddrs* interfaces = nullptr;
+  ASSERT_EQ(getifaddrs(&interfaces), 0);
+  for (ifaddrs* i = interfaces; i != nullptr; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr) continue;
+    const int family = i->ifa_addr->sa_family;
+    if (family != AF_INET && family != AF_INET6) continue;
+    sockaddr_storage address{};
+    std::memcpy(&address, i->ifa_addr,
+                family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* raw =
+        family == AF_INET
+            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&address)->sin_addr)
+            : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&address)->sin6_addr);
+    inet_ntop(family, raw, text, sizeof text);
+    if (std::string(text) != "127.0.0.1") {
+      others.push_back({std::string(i->ifa_name) + " " + text, address});
+    }
+  }
+  freeifaddrs(interfaces);
+
+  for (auto& [name, address] : others) {
+    socklen_t size;
+    if (address.ss_family == AF_INET) {
+      reinterpret_cast<sockaddr_in*>(&address)->sin_port = port;
+      size = sizeof(sockaddr_in);
+    } else {
+      reinterpret_cast<sockaddr_in6*>(&address)->sin6_port = port;
+      size = sizeof(sockaddr_in6);
+    }
+    EXPECT_FALSE(accepts(reinterpret_cast<sockaddr*>(&address), size)) << name;
+  }
 }
 
 TEST_F(WebServerTest, LoadingThePageWithTheTokenSetsTheCookieAndLoadsTheBridgeFirst) {
