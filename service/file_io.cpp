@@ -13,9 +13,21 @@ namespace kelva {
 
 FileContent readWholeFile(const std::string& path) {
   FileContent content;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK keeps the open from waiting for a pipe's writer; it changes nothing for a file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     content.err = errno;
+    return content;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    content.err = errno;
+    ::close(fd);
+    return content;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    content.notRegular = true;
+    ::close(fd);
     return content;
   }
   char buffer[65536];

@@ -9,10 +9,13 @@
 
 namespace kelva {
 
-// The content of a file, or the errno of the failed open or read (0 on success).
+// The content of a file, or the errno of the failed open or read (0 on success). A pipe, socket
+// or device is never read (a pipe would wait for a writer, a device might never end): notRegular
+// is set instead, with err 0 and no bytes.
 struct FileContent {
   std::string bytes;
   int err = 0;
+  bool notRegular = false;
 };
 FileContent readWholeFile(const std::string& path);
 

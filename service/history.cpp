@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,13 @@ namespace {
 
 // Keeps the load, change and save of recordScan and updateScanTrashed apart.
 std::mutex historyMu;
+
+// a + b, held at the int64 limits: a hand-edited history may hold counts near them.
+int64_t addCapped(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
 
 // The parser's message without its "[json.exception.parse_error.101] " tag.
 std::string parserMessage(const nlohmann::json::exception& e) {
@@ -65,6 +73,7 @@ Result<std::vector<ScanRecord>> loadHistory() {
   if (content.err == ENOENT) return std::vector<ScanRecord>{};
   if (content.err != 0)
     return Error{path.value() + ": cannot read: " + systemErrorText(content.err)};
+  if (content.notRegular) return Error{path.value() + ": cannot read: not a regular file"};
   return decodeHistory(path.value(), content.bytes);
 }
 
@@ -121,8 +130,8 @@ Status updateScanTrashed(const std::string& id, int64_t files, int64_t bytes) {
   if (!history) return history.error();
   for (ScanRecord& record : history.value()) {
     if (record.id != id) continue;
-    record.trashedFiles += files;
-    record.trashedBytes += bytes;
+    record.trashedFiles = addCapped(record.trashedFiles, files);
+    record.trashedBytes = addCapped(record.trashedBytes, bytes);
     record.humanTrashed = humanSize(record.trashedBytes);
     break;
   }

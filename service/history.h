@@ -34,8 +34,8 @@ Status saveHistory(const std::vector<ScanRecord>& records);
 // as stored. Nothing is written when the history can't be loaded.
 Result<ScanRecord> recordScan(ScanRecord record);
 
-// Adds files and bytes to the first record whose id equals id and restates humanTrashed; rewrites
-// the file (so trims it) even when no record matches.
+// Adds files and bytes to the first record whose id equals id (the sums held at the int64 limits)
+// and restates humanTrashed; rewrites the file (so trims it) even when no record matches.
 Status updateScanTrashed(const std::string& id, int64_t files, int64_t bytes);
 
 }  // namespace kelva

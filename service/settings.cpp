@@ -28,7 +28,7 @@ Settings loadSettings() {
   Result<std::string> path = settingsPath();
   if (!path) return settings;
   FileContent content = readWholeFile(path.value());
-  if (content.err != 0) return settings;
+  if (content.err != 0 || content.notRegular) return settings;
   const auto json = nlohmann::json::parse(content.bytes, nullptr, /*allow_exceptions=*/false);
   if (!json.is_object()) return settings;
   auto onboarded = json.find("onboarded");

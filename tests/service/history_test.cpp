@@ -187,6 +187,11 @@ TEST(History, AnUnreadableHistoryIsAnErrorAndIsNeverReplaced) {
       {"[{\"filesScanned\": \"many\"}]", "record 1: \"filesScanned\" must be an integer"},
       {"[{}, {\"roots\": \"/h\"}]", "record 2: \"roots\" must be a list of strings"},
       {"[1.5]", "record 1: a scan record must be an object"},
+      // Cut off in the middle of the second record, as a write interrupted by a crash would be
+      // if it were not written whole to a temporary file first.
+      {R"([{"id": "scan-2"}, {"id": "scan-1", "roots": ["/ho)",
+       "parse error at line 1, column 51: syntax error while parsing value - invalid string: "
+       "missing closing quote; last read: '\"/ho'"},
   };
   for (const auto& c : cases) {
     writeFile(home.historyFile(), c.content);
