@@ -71,9 +71,12 @@ bool isBlank(const std::string& text) {
 
 Result<std::string> App::StartDeepScan(const std::string& path, const ScanOptions& options) {
   if (isBlank(path)) return Error{"no location selected"};
+  // A NUL byte would cut the path short at every system call: the scan would be of another folder.
+  const bool cut = path.find('\0') != std::string::npos;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    return Error{"cannot open " + path + ": stat " + path + ": " + systemErrorText(errno)};
+  if (cut || ::stat(path.c_str(), &st) != 0) {
+    const int err = cut ? EINVAL : errno;
+    return Error{"cannot open " + path + ": stat " + path + ": " + systemErrorText(err)};
   }
   if (!S_ISDIR(st.st_mode)) return Error{path + " is not a folder"};
   return startScan("deep", {path}, options);
