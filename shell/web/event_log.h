@@ -5,7 +5,8 @@
 // events kept from before it, so a scan started before any page listened is not lost. A stream
 // that reconnects names the last event it saw and resumes after it. Events that a connected stream
 // has not read yet are never dropped; beyond those, the newest keepCount events (at most keepBytes
-// of text) are kept for reconnecting streams.
+// of text) are kept for reconnecting streams. A stream that drops and reconnects misses a few
+// events at most, so the defaults keep little: the log stops growing after a few scans.
 #pragma once
 
 #include <chrono>
@@ -28,7 +29,7 @@ class EventLog {
     std::string text;
   };
 
-  explicit EventLog(size_t keepCount = 1024, size_t keepBytes = size_t{16} << 20);
+  explicit EventLog(size_t keepCount = 64, size_t keepBytes = size_t{4} << 20);
 
   // Adds one event; wakes the readers. Does not wait for them.
   void append(std::string text);
