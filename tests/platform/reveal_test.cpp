@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/linux_desktop.h"
+#include "tests/platform/folder_recorder.h"
 #include "tests/platform/temp_home.h"
 
 namespace kelva {
@@ -31,40 +32,10 @@ std::string fileUri(const fs::path& path) {
   return uri;
 }
 
-// The folders the recording folder handler was started with so far, one path a line.
-std::vector<std::string> openedFolders() {
-  std::vector<std::string> lines;
-  std::ifstream in(home() / "opened-folders");
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Waits (at most 20 s) for the handler, which GIO starts as a separate process, to record.
-std::vector<std::string> waitForOpenedFolders() {
-  for (int i = 0; i < 400 && openedFolders().empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return openedFolders();
-}
-
 class LinuxReveal : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    fs::path recorder = home() / "record-folder";
-    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" +
-                                   (home() / "opened-folders").string() + "'\n";
-    fs::permissions(recorder, fs::perms::owner_all);
-    fs::create_directories(home() / ".local/share/applications");
-    std::ofstream(home() / ".local/share/applications/kelva-test-folders.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Folder recorder\nExec=" << recorder.string()
-        << " %f\nMimeType=inode/directory;\nNoDisplay=true\n";
-    fs::create_directories(home() / ".config");
-    std::ofstream(home() / ".config/mimeapps.list")
-        << "[Default Applications]\ninode/directory=kelva-test-folders.desktop\n";
-  }
-
   void SetUp() override {
-    fs::remove(home() / "opened-folders");
+    test::installFolderRecorder();
     folder_ = home() / "Documents";
     fs::create_directories(folder_);
     file_ = folder_ / "report 1.pdf";
@@ -78,7 +49,7 @@ class LinuxReveal : public ::testing::Test {
 TEST_F(LinuxReveal, WithoutASessionBusOpensTheContainingFolder) {
   LinuxDesktop().revealItem(file_);
 
-  EXPECT_EQ(waitForOpenedFolders(), std::vector<std::string>{folder_.string()});
+  EXPECT_EQ(test::waitForOpenedFolders(), std::vector<std::string>{folder_.string()});
 }
 
 // Owns org.freedesktop.FileManager1 on the bus at address and records the ShowItems calls.

@@ -5,12 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,47 +15,13 @@
 #include "platform/linux/linux_desktop.h"
 #include "service/app.h"
 #include "tests/platform/temp_home.h"
+#include "tests/service/recording_support.h"
 
 namespace kelva {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// Keeps the ending events of scans so a test can wait for one.
-class EndingShell : public Shell {
- public:
-  void setWindowTitle(const std::string&) override {}
-  void emitEvent(const std::string& name, const nlohmann::ordered_json&) override {
-    if (name == "scan:progress") return;
-    std::lock_guard lock(mu_);
-    endings_.push_back(name);
-    changed_.notify_all();
-  }
-  Result<std::string> chooseFolder(const std::string&) override { return std::string(); }
-  void showAbout() override {}
-
-  // The next ending event's name (waits up to a minute; "" when none came).
-  std::string waitForEnding() {
-    std::unique_lock lock(mu_);
-    if (!changed_.wait_for(lock, std::chrono::minutes(1), [&] { return !endings_.empty(); })) {
-      return "";
-    }
-    std::string name = endings_.front();
-    endings_.erase(endings_.begin());
-    return name;
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable changed_;
-  std::vector<std::string> endings_;
-};
-
-void writeOfSize(const fs::path& path, size_t size, char fill) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << std::string(size, fill);
-}
 
 class TrashRefusalTest : public ::testing::Test {
  protected:
@@ -89,16 +51,16 @@ class TrashRefusalTest : public ::testing::Test {
   fs::path root_;
   std::vector<fs::path> mounts_;
   LinuxDesktop desktop_;
-  EndingShell shell_;
+  test::RecordingShell shell_;
   App app_{desktop_, "v1"};
 };
 
 TEST_F(TrashRefusalTest, ARefusedFileGetsItsLineAndEverythingElseGoesOn) {
   const fs::path movable = root_ / "rw/a (1).bin", refused = root_ / "ro/b (1).bin";
-  writeOfSize(root_ / "rw/a.bin", 70000, 'a');
-  writeOfSize(movable, 70000, 'a');
-  writeOfSize(root_ / "ro/b.bin", 80000, 'b');
-  writeOfSize(refused, 80000, 'b');
+  test::writeFileOfSize(root_ / "rw/a.bin", 70000, 'a');
+  test::writeFileOfSize(movable, 70000, 'a');
+  test::writeFileOfSize(root_ / "ro/b.bin", 80000, 'b');
+  test::writeFileOfSize(refused, 80000, 'b');
   if (int err = makeReadOnly(root_ / "ro"); err != 0) {
     if (err == EPERM) GTEST_SKIP() << "bind mounts are not permitted here";
     FAIL() << "read-only bind mount: " << std::strerror(err);
@@ -106,7 +68,9 @@ TEST_F(TrashRefusalTest, ARefusedFileGetsItsLineAndEverythingElseGoesOn) {
 
   CallResult started = app_.call("StartDeepScan", json::array({root_.string(), json::object()}));
   ASSERT_FALSE(started.error) << *started.error;
-  ASSERT_EQ(shell_.waitForEnding(), "scan:done");
+  std::optional<test::Event> ending = shell_.waitForEnding(started.result.get<std::string>());
+  ASSERT_TRUE(ending);
+  ASSERT_EQ(ending->name, "scan:done");
 
   const fs::path trash = fs::path(test::temporaryHome()) / ".local/share/Trash";
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -10,7 +10,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "service/bridge.h"
 #include "shell/web/web_server.h"
 #include "shell/web/web_shell.h"
+#include "tests/shell/event_stream_support.h"
 
 namespace kelva {
 namespace {
@@ -239,58 +239,15 @@ TEST_F(WebServerTest, TheTitleAndOpenedLinksHaveRoutesOfTheirOwn) {
             400);
 }
 
-// Reads the event stream on a thread of its own until count messages came or the stream ended.
-class EventStream {
- public:
-  EventStream(int port, size_t count) {
-    std::promise<int> opened;
-    std::future<int> status = opened.get_future();
-    thread_ = std::thread([this, port, count, &opened] {
-      httplib::Client client("127.0.0.1", port);
-      bool announced = false;
-      client.Get(
-          "/bridge/events", {{"X-Kelva-Token", kToken}},
-          [&](const httplib::Response& res) {
-            announced = true;
-            opened.set_value(res.status);
-            return true;
-          },
-          [&](const char* data, size_t size) {
-            buffer_.append(data, size);
-            for (size_t end; (end = buffer_.find("\n\n")) != std::string::npos;) {
-              std::string message = buffer_.substr(0, end);
-              buffer_.erase(0, end + 2);
-              for (size_t at = 0; at < message.size();) {
-                size_t lineEnd = std::min(message.find('\n', at), message.size());
-                if (message.compare(at, 6, "data: ") == 0) {
-                  data_.push_back(message.substr(at + 6, lineEnd - at - 6));
-                }
-                at = lineEnd + 1;
-              }
-            }
-            return data_.size() < count;
-          });
-      if (!announced) opened.set_value(0);
-    });
-    status_ = status.get();
-  }
-  // The messages' data, once the stream has ended.
-  std::vector<std::string> join() {
-    thread_.join();
-    return data_;
-  }
-  int status() const { return status_; }
-
- private:
-  std::thread thread_;
-  int status_ = 0;
-  std::string buffer_;
-  std::vector<std::string> data_;
-};
+// A stream read until count messages came (or the server ended it).
+test::EventStream streamOf(int port, size_t count) {
+  return test::EventStream(port, kToken,
+                           [count](const auto& data) { return data.size() >= count; });
+}
 
 TEST_F(WebServerTest, EventsReachTheStreamInTheOrderEmitted) {
   constexpr int kEvents = 2000;
-  EventStream stream(server_.port(), kEvents);
+  test::EventStream stream = streamOf(server_.port(), kEvents);
   ASSERT_EQ(stream.status(), 200);
 
   std::vector<std::string> expected;
@@ -310,8 +267,8 @@ TEST_F(WebServerTest, EventsReachTheStreamInTheOrderEmitted) {
 }
 
 TEST_F(WebServerTest, StoppingEndsOpenEventStreams) {
-  EventStream first(server_.port(), 1000);
-  EventStream second(server_.port(), 1000);
+  test::EventStream first = streamOf(server_.port(), 1000);
+  test::EventStream second = streamOf(server_.port(), 1000);
   ASSERT_EQ(first.status(), 200);
   ASSERT_EQ(second.status(), 200);
 

@@ -4,15 +4,11 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +22,7 @@
 #include "shell/web/web_server.h"
 #include "shell/web/web_shell.h"
 #include "tests/service/scan_support.h"
+#include "tests/shell/event_stream_support.h"
 
 namespace kelva {
 namespace {
@@ -35,52 +32,14 @@ using nlohmann::json;
 
 constexpr char kToken[] = "fedcba9876543210fedcba9876543210";
 
-// One page's event stream, read on a thread of its own until it has seen `endings` ending events.
-class PageStream {
- public:
-  PageStream(int port, int endings) {
-    std::promise<int> opened;
-    std::future<int> status = opened.get_future();
-    thread_ = std::thread([this, port, endings, &opened] {
-      httplib::Client client("127.0.0.1", port);
-      bool announced = false;
-      int seen = 0;
-      client.Get(
-          "/bridge/events", {{"X-Kelva-Token", kToken}},
-          [&](const httplib::Response& res) {
-            announced = true;
-            opened.set_value(res.status);
-            return true;
-          },
-          [&](const char* data, size_t size) {
-            buffer_.append(data, size);
-            for (size_t end; (end = buffer_.find("\n\n")) != std::string::npos;) {
-              const std::string message = buffer_.substr(0, end);
-              buffer_.erase(0, end + 2);
-              const size_t at = message.find("data: ");
-              if (at == std::string::npos) continue;  // a heartbeat
-              events_.push_back(
-                  json::parse(message.substr(at + 6, message.find('\n', at) - at - 6)));
-              if (events_.back()["event"] != "scan:progress") ++seen;
-            }
-            return seen < endings;
-          });
-      if (!announced) opened.set_value(0);
-    });
-    status_ = status.get();
-  }
-  std::vector<json> join() {
-    thread_.join();
-    return events_;
-  }
-  int status() const { return status_; }
-
- private:
-  std::thread thread_;
-  int status_ = 0;
-  std::string buffer_;
-  std::vector<json> events_;
-};
+// A page's event stream, read until it has seen two ending events.
+test::EventStream pageStream(int port) {
+  return test::EventStream(port, kToken, [](const std::vector<std::string>& data) {
+    int endings = 0;
+    for (const std::string& text : data) endings += json::parse(text)["event"] != "scan:progress";
+    return endings >= 2;
+  });
+}
 
 class WebTwoClientsTest : public ::testing::Test {
  protected:
@@ -128,7 +87,7 @@ class WebTwoClientsTest : public ::testing::Test {
 };
 
 TEST_F(WebTwoClientsTest, BothPagesSeeOneScanInTheSameOrderAndTheSecondCannotStartAnother) {
-  PageStream first(server_.port(), 2), second(server_.port(), 2);
+  test::EventStream first = pageStream(server_.port()), second = pageStream(server_.port());
   ASSERT_EQ(first.status(), 200);
   ASSERT_EQ(second.status(), 200);
   const std::string folder = (home_ / "folder").string();
@@ -168,8 +127,10 @@ TEST_F(WebTwoClientsTest, BothPagesSeeOneScanInTheSameOrderAndTheSecondCannotSta
   gate_.waitEntered(2);
   EXPECT_TRUE(call("CancelScan", json::array({cancelled})).contains("result"));
 
-  const std::vector<json> events = first.join();
-  EXPECT_EQ(second.join(), events);
+  const std::vector<std::string> texts = first.join();
+  EXPECT_EQ(second.join(), texts);
+  std::vector<json> events;
+  for (const std::string& text : texts) events.push_back(json::parse(text));
   std::vector<std::string> endings;
   std::string current = done;  // the scan whose events come now; the second follows the first
   for (const json& e : events) {
