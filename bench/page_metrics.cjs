@@ -13,18 +13,8 @@
 const path = require("node:path");
 const { chromium } = require(path.join(__dirname, "..", "e2e", "node_modules", "@playwright", "test"));
 
-// The switches of e2e/playwright.config.ts: Debian's Chromium, nothing called out of the machine.
-const CHROMIUM = "/usr/bin/chromium";
-const CHROMIUM_ARGS = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
-const VIEWPORT = { width: 960, height: 680 };
+// Chromium as the browser tests start it.
+const browserSetup = require(path.join(__dirname, "..", "e2e", "chromium.json"));
 
 function parseArgs(argv) {
   const args = { url: "", expectGroups: 0, scroll: false, timeoutS: 600 };
@@ -109,9 +99,9 @@ function frameStats(intervals) {
 async function main() {
   const args = parseArgs(process.argv);
   const timeout = args.timeoutS * 1000;
-  const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
+  const browser = await chromium.launch({ executablePath: browserSetup.executablePath, args: browserSetup.args });
   try {
-    const page = await browser.newPage({ viewport: VIEWPORT });
+    const page = await browser.newPage({ viewport: browserSetup.viewport });
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));
     page.on("crash", () => errors.push("the page crashed"));

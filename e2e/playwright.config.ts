@@ -1,7 +1,12 @@
+import { readFileSync } from "node:fs";
 import { defineConfig } from "@playwright/test";
 
-// Debian's Chromium, never a downloaded browser. The networking switches keep Chromium from
-// calling out of this machine.
+// Debian's Chromium, never a downloaded browser, at the window's default size; the networking
+// switches keep it from calling out of this machine. bench/page_metrics.cjs starts it the same way.
+const chromium = JSON.parse(
+  readFileSync(new URL("./chromium.json", import.meta.url), "utf8"),
+);
+
 export default defineConfig({
   testDir: "./tests",
   testMatch: "**/*.e2e.ts",
@@ -11,18 +16,10 @@ export default defineConfig({
   reporter: [["list"]],
   outputDir: "test-results",
   use: {
-    viewport: { width: 960, height: 680 },
+    viewport: chromium.viewport,
     launchOptions: {
-      executablePath: "/usr/bin/chromium",
-      args: [
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-      ],
+      executablePath: chromium.executablePath,
+      args: chromium.args,
     },
     screenshot: "only-on-failure",
   },

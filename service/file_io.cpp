@@ -25,6 +25,7 @@ FileContent readWholeFile(const std::string& path) {
     ::close(fd);
     return content;
   }
+  // A folder goes on to the read, whose error (EISDIR) says what it is.
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     content.notRegular = true;
     ::close(fd);

@@ -1,11 +1,8 @@
 // Two pages of kelva-web at once: both carry the token, share the one App, and see the same
 // events in the same order; the second cannot start a scan while the first one's runs, but may
 // cancel it.
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -21,6 +18,7 @@
 #include "shell/web/event_log.h"
 #include "shell/web/web_server.h"
 #include "shell/web/web_shell.h"
+#include "tests/service/recording_support.h"
 #include "tests/service/scan_support.h"
 #include "tests/shell/event_stream_support.h"
 
@@ -44,22 +42,16 @@ test::EventStream pageStream(int port) {
 class WebTwoClientsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kelva-web-clients-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    setenv("HOME", home_.c_str(), 1);
     for (const char* name : {"folder/a.bin", "folder/a (1).bin"}) {
-      fs::create_directories((home_ / name).parent_path());
-      std::ofstream(home_ / name, std::ios::binary) << std::string(70000, 'a');
+      test::writeFileOfSize(home_.at(name), 70000, 'a');
     }
-    fs::create_directories(home_ / "Desktop");
+    fs::create_directories(home_.at("Desktop"));
     ASSERT_EQ(server_.start(0), std::nullopt);
     app_.startup(&shell_);
   }
   void TearDown() override {
     gate_.open();
     server_.stop();
-    fs::remove_all(home_);
   }
 
   // Calls method through the loopback server as a page does; the reply object.
@@ -72,7 +64,7 @@ class WebTwoClientsTest : public ::testing::Test {
     return json::parse(reply->body);
   }
 
-  fs::path home_;
+  test::TempHome home_;  // first: HOME is set before the App and the server exist
   test::Gate gate_;
   int callId_ = 0;
   LinuxDesktop desktop_;
@@ -90,7 +82,7 @@ TEST_F(WebTwoClientsTest, BothPagesSeeOneScanInTheSameOrderAndTheSecondCannotSta
   test::EventStream first = pageStream(server_.port()), second = pageStream(server_.port());
   ASSERT_EQ(first.status(), 200);
   ASSERT_EQ(second.status(), 200);
-  const std::string folder = (home_ / "folder").string();
+  const std::string folder = home_.at("folder");
 
   // The test follows the events itself to know when the first scan has ended.
   EventLog& log = shell_.events();
